@@ -3,13 +3,16 @@
 #include "base/GbkText.h"
 #include "demo-market/DemoMarket.h"
 #include "support/GatheredData.h"
+#include "support/PgServer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <map>
 #include <set>
+#include <sstream>
 #include <thread>
 
 using namespace vantor;
@@ -234,4 +237,80 @@ TEST_F(GatherCommands, AKilledSalesRunIsResumedWithoutFetchingItsCommittedShopsA
     EXPECT_TRUE(differ.first == resumedData.end() && differ.second == wholeData.end())
         << "first difference at byte " << differ.first - resumedData.begin() << ": "
         << std::string(differ.first, resumedData.end()).substr(0, 200);
+}
+
+namespace {
+
+// Every file of a folder (the chart and list documents), name and bytes.
+std::map<std::string, std::string> filesIn(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file()) files[entry.path().filename().string()] = test::readFile(entry.path());
+    return files;
+}
+
+std::multiset<std::string> sortedLines(const std::string& text) {
+    std::multiset<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.insert(line.substr(line.find(',') + 1)); // without the row number
+    return lines;
+}
+
+// The moments of today's saves, which two runs cannot share, as "<today>".
+std::string withoutToday(std::string text) {
+    const std::string today = DateTime::now().toString().substr(0, 10);
+    for (size_t at = 0; (at = text.find(today, at)) != std::string::npos;)
+        text.replace(at, 19, "<today>");
+    return text;
+}
+
+} // namespace
+
+TEST_F(GatherCommands, AServerStoreGathersAndShowsByteForByteWhatTheDataFileShows) {
+    test::PgServer server;
+    EXPECT_EQ(run("config db --url postgresql://someone:secret@127.0.0.1:5432/vantor").status, 2);
+    auto refused = run("config db --url postgresql://postgres@127.0.0.1:1/vantor");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.out.find("无法连接数据库服务器"), std::string::npos) << refused.out;
+    EXPECT_EQ(test::readFile(dir / "config.ini").find("[Db]"), std::string::npos) << "nothing saved";
+    const std::string url = server.url("gathered");
+    ASSERT_EQ(run("config db --url " + url).status, 0);
+    EXPECT_NE(run("config show").out.find("Url=" + url), std::string::npos);
+
+    test::CliFolder file; // the same commands on the data file
+    test::writeFile(file.dir / "config.ini", "[Net]\nAgentType=-1\nServer=127.0.0.1\nPort=" +
+                                                 std::to_string(market.port()) + "\nConnectTime=2\n");
+    std::string shops;
+    int chosen = 0;
+    for (const auto& shop : market.model().shops())
+        if (chosen < 3 && shop.index >= 3 && !shop.ratingsChange && shop.ratingCount > 20) {
+            shops += " --shop " + shop.webAddress();
+            ++chosen;
+        }
+    const char* commands[] = {"gather-sales --items 2",
+                              "gather-ratings --to 60",
+                              "export sales-shops",
+                              "export sales-items --shop 2",
+                              "export rating-shops",
+                              "export ratings --shop 3",
+                              "analyse ranking --shop 1 --from 2000-01-01",
+                              "analyse time --shop 2 --from 2000-01-01",
+                              "analyse trend --shop 3 --from 2000-01-01",
+                              "analyse rating-trend --shop 1 --from 2000-01-01",
+                              "analyse rating-check --shop 2 --from 2000-01-01",
+                              "compact"};
+    for (const std::string command : commands) {
+        const std::string args = command + (command.starts_with("gather") ? shops : "");
+        auto onServer = run(args), onFile = file.run(args);
+        ASSERT_EQ(onServer.status, 0) << args << "\n" << onServer.out;
+        ASSERT_EQ(onFile.status, 0) << args << "\n" << onFile.out;
+        // The shop lists' saved queries name no order, and each engine lists in its own: same lines.
+        if (command.ends_with("-shops"))
+            EXPECT_EQ(sortedLines(withoutToday(onServer.out)), sortedLines(withoutToday(onFile.out))) << args;
+        else if (command.starts_with("export"))
+            EXPECT_EQ(withoutToday(onServer.out), withoutToday(onFile.out)) << args;
+    }
+    EXPECT_EQ(filesIn(dir / "gallery"), filesIn(file.dir / "gallery"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "lmd_pin.db")) << "the server holds the data";
 }
