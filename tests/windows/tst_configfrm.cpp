@@ -56,6 +56,32 @@ private slots:
         QVERIFY(window->isVisible());
     }
 
+    void theDatabasePageSavesAServerRefusesAPasswordAndTestsTheConnection() {
+        window->pages->setCurrentIndex(3);
+        QCOMPARE(window->dbType->currentIndex(), 0);
+        QVERIFY(!window->dbUrl->isEnabled());
+        window->dbType->setCurrentIndex(1);
+        QVERIFY(window->dbUrl->isEnabled());
+        type(window->dbUrl, "postgresql://team:secret@db.lan/vantor");
+        QTest::mouseClick(window->useBtn2, Qt::LeftButton);
+        QCOMPARE(messages, QStringList{"密码不写入配置文件，请写在 ~/.pgpass 或环境变量 PGPASSWORD 中"});
+        QCOMPARE(stored("Db", "Url"), "<missing>");
+
+        // Nobody listens on port 1: the verdict comes back into the page.
+        type(window->dbUrl, "postgresql://team@127.0.0.1:1/vantor");
+        QTest::mouseClick(window->dbTestBtn, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(window->dbState->text().startsWith("连接数据库失败："), 15000);
+        QVERIFY(window->dbTestBtn->isEnabled());
+
+        QTest::mouseClick(window->useBtn2, Qt::LeftButton);
+        QCOMPARE(stored("Db", "Url"), "postgresql://team@127.0.0.1:1/vantor");
+        QCOMPARE(window->dbState->text(), QString("数据库设置已保存，重新启动程序后生效。"));
+        window->dbType->setCurrentIndex(0);
+        QTest::mouseClick(window->okBtn2, Qt::LeftButton);
+        QCOMPARE(stored("Db", "Url"), "");
+        QVERIFY(!window->isVisible());
+    }
+
     void aProxyWithoutServerIsRefusedButOkStillCloses() {
         type(window->server, "");
         QTest::mouseClick(window->useBtn, Qt::LeftButton);
